@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <map>
-#include <utility>
 #include <filesystem>
+#include <map>
 #include <thread>
+#include <utility>
 
 #include "console/progress_display.h"
 #include "download/download_info.h"
@@ -122,8 +122,9 @@ void CConsoleApp::OnDownloadMessage(uint32_t event, CDownloadInfo& record) {
   if (event == TransferEvent::kLoginRequired) {
     // Nobody to ask: give up this download; the login belongs into the URL.
     if (m_display)
-      m_display->Print(name + ": the server asks for a login; put it into the URL "
-                              "(ftp://USER:PASSWORD@HOST/...)");
+      m_display->Print(name +
+                       ": the server asks for a login; put it into the URL "
+                       "(ftp://USER:PASSWORD@HOST/...)");
     if (m_manager) m_manager->AnswerLogin(record, 0);
     return;
   }
@@ -152,8 +153,7 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     return kExitCompleted;
   }
   for (const std::string& line : m_options.GetSkippedLines())
-    std::fprintf(stderr, "ferrow-get: skipped '%s' (not an http:// or ftp:// URL)\n",
-                 line.c_str());
+    std::fprintf(stderr, "ferrow-get: skipped '%s' (not an http:// or ftp:// URL)\n", line.c_str());
 
   // The application data lives in memory only: nothing is loaded from or saved to the data
   // folder but the settings, which are only read.
@@ -185,8 +185,8 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
 
   std::vector<CDownloadInfo*> records;
   for (const std::string& url : m_options.m_urls) {
-    const std::string name =
-        m_options.m_outputFile.empty() ? CConsoleOptions::FileNameForUrl(url) : m_options.m_outputFile;
+    const std::string name = m_options.m_outputFile.empty() ? CConsoleOptions::FileNameForUrl(url)
+                                                            : m_options.m_outputFile;
     const fs::path target = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
     CDownloadInfo record(LocalToWide(url), Guid(), LocalToWide(target.lexically_normal().string()));
     records.push_back(&manager.AddAndQueue(record));
