@@ -1,0 +1,107 @@
+// An HTTP server's answers: the input is what the first connection receives (and, after each
+// separator of fake_network.h, what the next one receives: redirects open new connections).
+// The header functions read the first answer in place, where a read past its end is an
+// AddressSanitizer finding; then the HTTP client queries a file and opens its body at an
+// offset against those answers. A failure must leave an error, the values read must lie in
+// their documented ranges, and every request sent must be well formed whatever came back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "net/http_client.h"
+#include "net/http_response.h"
+#include "net/internet_url.h"
+#include "platform/text.h"
+#include "tests/fuzz/fake_network.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_client.h"
+
+namespace {
+
+using namespace ferrow;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+void ParseInPlace(std::string_view block) {
+  const size_t lineEnd = block.find('\n');
+  FUZZ_CHECK(ParseStatusCode(block.substr(0, lineEnd)) <= 999);
+
+  for (std::string_view name : {"Location:", "Content-Length:", "Set-Cookie:"}) {
+    const size_t at = FindHeaderLine(block, name);
+    if (at == std::string_view::npos) continue;
+    FUZZ_CHECK(at > 0 && block[at - 1] == '\n' && EqualsNoCase(block.substr(at, name.size()), name));
+    std::string_view value;
+    FUZZ_CHECK(FindHeaderValue(block, name, value));
+    FUZZ_CHECK(value.find('\n') == std::string_view::npos);
+  }
+  int64_t length = 0;
+  ParseContentLength(block, length);
+  const uint64_t date = ParseLastModified(block);
+  FUZZ_CHECK(date == ~uint64_t{0} || date < 253402300800u + 86400);  // before the year 10000
+  std::string text;
+  if (ParseLocation(block, text)) {
+    FUZZ_CHECK(text.find_first_of("\r\n") == std::string::npos);
+    FUZZ_CHECK(text.empty() || (text.front() != ' ' && text.front() != '/'));
+  }
+  if (FindSetCookie(block, text)) FUZZ_CHECK(text.find('\n') == std::string::npos);
+}
+
+// Requests as sent: lines ended by CR LF, a request line of three words whose target holds no
+// space, and the credentials of the address only ever sent to its own host.
+void CheckRequests(const std::string& sent, const std::string& authorization) {
+  fuzz::CheckSentLines(sent);
+  std::string_view rest = sent;
+  while (!rest.empty()) {
+    size_t end = rest.find("\r\n\r\n");
+    FUZZ_CHECK(end != std::string_view::npos);
+    std::string_view request = rest.substr(0, end + 2);
+    rest.remove_prefix(end + 4);
+    std::string_view requestLine = request.substr(0, request.find("\r\n"));
+    FUZZ_CHECK(requestLine.starts_with("GET ") && requestLine.ends_with(" HTTP/1.1"));
+    FUZZ_CHECK(requestLine.substr(4, requestLine.size() - 13).find(' ') == std::string_view::npos);
+    if (request.find("\r\n" + authorization + "\r\n") != std::string_view::npos) {
+      FUZZ_CHECK(request.find("\r\nHost: example.org\r\n") != std::string_view::npos ||
+                 request.find("\r\nHost: example.org:") != std::string_view::npos);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::IsolateFromUserFiles();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 200000) return 0;
+  std::vector<std::string> replies = fuzz::SplitReplies(data, size);
+  ParseInPlace(std::string_view(reinterpret_cast<const char*>(data), replies[0].size()));
+
+  fuzz::ResetNetwork(replies, fuzz::ChunkFor(size));
+  fuzz::ClientObjects objects;
+  objects.settings.SetUseCookies(true);
+  objects.settings.SetSendReferrer(size % 2 == 0);
+  CHttpClient client(objects.Context());
+  client.Open(L"http://user:secret@example.org/dir/file.bin");
+  bool ok = client.Connect() && client.QueryInformation();
+  if (ok) {
+    FUZZ_CHECK(objects.transfer.Size() <= static_cast<uint64_t>(INT64_MAX));
+    ok = client.OpenData(1000) != nullptr;
+  }
+  if (!ok) FUZZ_CHECK(objects.transfer.Error() != 0);
+  FUZZ_CHECK(client.ReplyCode() <= 999);
+
+  const std::string authorization =
+      "Authorization: Basic " + WideToLocal(CInternetURL::Base64(L"user:secret"));
+  for (const std::string& sent : fuzz::SentBytes()) CheckRequests(sent, authorization);
+  return 0;
+}
