@@ -1,10 +1,11 @@
-// An FTP server's replies: the input is what the control connection receives (and, after each
-// separator of fake_network.h, what the next connection receives: the data connections that
-// PASV replies point to). Each line goes through the reply parsers in a heap block of exactly
-// its size; then the FTP client logs in, queries a file, probes resume, opens the file at an
-// offset and lists a folder against those replies, so single and multi-line replies are read
-// as the client reads them. A failure must leave an error, values must lie in their documented
-// ranges, and every command sent must be one well-formed line whatever came back.
+// An FTP server's replies: the input is what the connections receive in the order they are
+// made (split at each separator of fake_network.h): a transfer's control connection and the
+// data connection its PASV reply points to, then a listing's control and data connections.
+// Each line of the first goes through the reply parsers in a heap block of exactly its size;
+// then an FTP client logs in, queries a file, probes resume and opens the file at an offset,
+// and a second one lists a folder, so single and multi-line replies are read as the client
+// reads them. A failure must leave an error, values must lie in their documented ranges, and
+// every command sent must be one well-formed line whatever came back.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,38 +67,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ResetNetwork(replies, fuzz::ChunkFor(size));
   fuzz::ClientObjects objects;
   objects.settings.SetPassiveMode(true);
-  CFtpClient client(objects.Context());
-  client.Open(L"ftp://user:secret@example.org/dir/file.bin");
-  bool ok = client.Connect() && client.Login();
-  CheckReply(client);
-  if (ok) {
-    ok = client.QueryInformation();
+  {
+    // A transfer: learn the file, probe resume, open it at an offset (control, then data).
+    CFtpClient client(objects.Context());
+    client.Open(L"ftp://user:secret@example.org/dir/file.bin");
+    bool ok = client.Connect() && client.Login();
     CheckReply(client);
-  }
-  if (ok) {
-    FUZZ_CHECK(objects.transfer.Size() <= static_cast<uint64_t>(INT64_MAX));
-    // Refused restarts are no error: the file then comes in one part.
-    if (!client.ProbeResume() && objects.transfer.Error() == 0) {
-      FUZZ_CHECK(objects.transfer.GetResumeMode() == ResumeMode::kNotResumable);
-      FUZZ_CHECK(objects.transfer.Parts() == 1);
+    if (ok) {
+      ok = client.QueryInformation();
+      CheckReply(client);
     }
-    CheckReply(client);
+    if (ok) {
+      FUZZ_CHECK(objects.transfer.Size() <= static_cast<uint64_t>(INT64_MAX));
+      // Refused restarts are no error: the file then comes in one part.
+      if (!client.ProbeResume() && objects.transfer.Error() == 0) {
+        FUZZ_CHECK(objects.transfer.GetResumeMode() == ResumeMode::kNotResumable);
+        FUZZ_CHECK(objects.transfer.Parts() == 1);
+      }
+      CheckReply(client);
+      ok = objects.transfer.Error() == 0 && client.OpenData(1000) != nullptr;
+      CheckReply(client);
+    }
+    if (!ok) FUZZ_CHECK(objects.transfer.Error() != 0);
   }
-  if (ok) {
-    ok = client.OpenData(1000) != nullptr;
-    CheckReply(client);
-  }
-  if (ok) {
+  {
+    // The site explorer: a listing of a folder on a connection of its own.
+    objects.transfer.ClearError();
+    CFtpClient client(objects.Context());
+    client.Open(L"ftp://user:secret@example.org/dir/");
     CFileListing listing;
-    ok = client.ListDirectory(listing);
+    const bool ok = client.Connect() && client.Login() && client.ListDirectory(listing);
     CheckReply(client);
+    if (!ok) FUZZ_CHECK(objects.transfer.Error() != 0);
     for (const CEntryInfo& entry : listing) {
       FUZZ_CHECK(!entry.GetName().empty());
       FUZZ_CHECK(entry.GetName().find(L'/') == std::wstring::npos);
     }
   }
-  if (!ok) FUZZ_CHECK(objects.transfer.Error() != 0);
-
-  if (!fuzz::SentBytes().empty()) fuzz::CheckSentLines(fuzz::SentBytes()[0]);
+  for (const std::string& sent : fuzz::SentBytes()) fuzz::CheckSentLines(sent);
   return 0;
 }

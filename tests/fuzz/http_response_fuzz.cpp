@@ -1,8 +1,8 @@
 // An HTTP server's answers: the input is what the first connection receives (and, after each
 // separator of fake_network.h, what the next one receives: redirects open new connections).
 // The header functions read the first answer in place, where a read past its end is an
-// AddressSanitizer finding; then the HTTP client queries a file and opens its body at an
-// offset against those answers. A failure must leave an error, the values read must lie in
+// AddressSanitizer finding; then one HTTP client queries a file and another opens its body at
+// an offset against those answers. A failure must leave an error, the values read must lie in
 // their documented ranges, and every request sent must be well formed whatever came back.
 #include <cstddef>
 #include <cstdint>
@@ -90,15 +90,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ClientObjects objects;
   objects.settings.SetUseCookies(true);
   objects.settings.SetSendReferrer(size % 2 == 0);
+  // As the transfer worker does: one client learns the file, a part's client opens its body
+  // at an offset on a connection of its own, at the address the redirects led to.
+  objects.transfer.SetUrl(L"http://user:secret@example.org/dir/file.bin");
   CHttpClient client(objects.Context());
-  client.Open(L"http://user:secret@example.org/dir/file.bin");
+  client.Open(objects.transfer.Url());
   bool ok = client.Connect() && client.QueryInformation();
+  FUZZ_CHECK(client.ReplyCode() <= 999);
+  client.Disconnect();
   if (ok) {
     FUZZ_CHECK(objects.transfer.Size() <= static_cast<uint64_t>(INT64_MAX));
-    ok = client.OpenData(1000) != nullptr;
+    CHttpClient part(objects.Context());
+    part.Open(objects.transfer.Url());
+    ok = part.Connect() && part.OpenData(1000) != nullptr;
+    FUZZ_CHECK(part.ReplyCode() <= 999);
   }
   if (!ok) FUZZ_CHECK(objects.transfer.Error() != 0);
-  FUZZ_CHECK(client.ReplyCode() <= 999);
 
   const std::string authorization =
       "Authorization: Basic " + WideToLocal(CInternetURL::Base64(L"user:secret"));
