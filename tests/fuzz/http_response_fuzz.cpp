@@ -2,8 +2,9 @@
 // separator of fake_network.h, what the next one receives: redirects open new connections).
 // The header functions read the first answer in place, where a read past its end is an
 // AddressSanitizer finding; then one HTTP client queries a file and another opens its body at
-// an offset against those answers. A failure must leave an error, the values read must lie in
-// their documented ranges, and every request sent must be well formed whatever came back.
+// an offset against those answers, directly or (for every third input length) through an HTTP
+// proxy. A failure must leave an error, the values read must lie in their documented ranges,
+// and every request sent must be well formed whatever came back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "net/http_client.h"
 #include "net/http_response.h"
 #include "net/internet_url.h"
+#include "net/proxy_info.h"
 #include "platform/text.h"
 #include "tests/fuzz/fake_network.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -56,7 +58,7 @@ void ParseInPlace(std::string_view block) {
 
 // Requests as sent: lines ended by CR LF, a request line of three words whose target holds no
 // space, and the credentials of the address only ever sent to its own host.
-void CheckRequests(const std::string& sent, const std::string& authorization) {
+void CheckRequests(const std::string& sent, const std::string& authorization, bool proxy) {
   fuzz::CheckSentLines(sent);
   std::string_view rest = sent;
   while (!rest.empty()) {
@@ -67,6 +69,8 @@ void CheckRequests(const std::string& sent, const std::string& authorization) {
     std::string_view requestLine = request.substr(0, request.find("\r\n"));
     FUZZ_CHECK(requestLine.starts_with("GET ") && requestLine.ends_with(" HTTP/1.1"));
     FUZZ_CHECK(requestLine.substr(4, requestLine.size() - 13).find(' ') == std::string_view::npos);
+    // Behind the HTTP proxy no credentials are sent at all: the proxy would read them.
+    if (proxy) FUZZ_CHECK(request.find("\r\nAuthorization:") == std::string_view::npos);
     if (request.find("\r\n" + authorization + "\r\n") != std::string_view::npos) {
       FUZZ_CHECK(request.find("\r\nHost: example.org\r\n") != std::string_view::npos ||
                  request.find("\r\nHost: example.org:") != std::string_view::npos);
@@ -90,6 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ClientObjects objects;
   objects.settings.SetUseCookies(true);
   objects.settings.SetSendReferrer(size % 2 == 0);
+  const bool proxy = size % 3 == 0;
+  if (proxy) {
+    CProxyInfo http;
+    http.m_enabled = true;
+    http.m_server = L"proxy.example";
+    http.m_port = 3128;
+    objects.settings.SetHttpProxy(http);
+  }
   // As the transfer worker does: one client learns the file, a part's client opens its body
   // at an offset on a connection of its own, at the address the redirects led to.
   objects.transfer.SetUrl(L"http://user:secret@example.org/dir/file.bin");
@@ -109,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string authorization =
       "Authorization: Basic " + WideToLocal(CInternetURL::Base64(L"user:secret"));
-  for (const std::string& sent : fuzz::SentBytes()) CheckRequests(sent, authorization);
+  for (const std::string& sent : fuzz::SentBytes()) CheckRequests(sent, authorization, proxy);
   return 0;
 }
