@@ -25,9 +25,12 @@ class CConsoleOptions {
   // Checks one URL: "http://" or "ftp://" (any letter case), a host, and a port 1 to 65535 when
   // one is given. Empty when it is acceptable, else why not.
   static std::string CheckUrl(const std::string& url);
-  // The local file name for a URL: the last path segment, percent-decoded, without a query;
-  // "index.html" when there is none.
+  // The local file name for a URL: the last path segment, percent-decoded, without a query,
+  // control characters replaced by "_"; "index.html" when there is none.
   static std::string FileNameForUrl(const std::string& url);
+  // The text with the password of a "[scheme://]user:password@host..." replaced by "***", for
+  // messages that repeat what the user typed.
+  static std::string MaskPassword(const std::string& text);
   static std::string GetUsage();
 
   std::vector<std::string> m_urls;
@@ -43,6 +46,8 @@ class CConsoleOptions {
   std::optional<int32_t> m_limit;  // KiB/s
   std::optional<int32_t> m_retries;
   std::optional<int32_t> m_retryDelay;
+  std::optional<int32_t> m_connectTimeout;  // seconds
+  std::optional<int32_t> m_stallTimeout;    // seconds
   std::optional<std::string> m_httpProxy;   // host:port
   std::optional<std::string> m_socksProxy;  // [user:password@]host:port
   bool m_activeMode = false;
