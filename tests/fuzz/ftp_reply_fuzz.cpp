@@ -1,17 +1,18 @@
 // An FTP server's replies: the input is what the connections receive in the order they are
-// made (split at each separator of fake_network.h): a transfer's control connection and the
-// data connection its PASV reply points to, then a listing's control and data connections.
+// made (split at each separator of fake_network.h): a transfer's control connection, the
+// control and data connections of a part, then a listing's control and data connections.
 // Each line of the first goes through the reply parsers in a heap block of exactly its size;
-// then an FTP client logs in, queries a file, probes resume and opens the file at an offset,
-// and a second one lists a folder, so single and multi-line replies are read as the client
-// reads them. A failure must leave an error, values must lie in their documented ranges, and
-// every command sent must be one well-formed line whatever came back.
+// then an FTP client logs in, queries a file and probes resume, a part's client opens the file
+// at an offset, and a third client lists a folder, so single and multi-line replies are read
+// as the client reads them. A failure must leave an error, values must lie in their documented
+// ranges, and every command sent must be one well-formed line whatever came back.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "download/transfer_info.h"
 #include "net/ftp_client.h"
 #include "net/ftp_reply.h"
 #include "sites/entry_info.h"
@@ -68,15 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ClientObjects objects;
   objects.settings.SetPassiveMode(true);
   {
-    // A transfer: learn the file, probe resume, open it at an offset (control, then data).
+    // A transfer: one client learns the file and probes resume; a part's client, with a
+    // description of its own whose master is the transfer's, checks the file is still the same
+    // and opens it at an offset (a control connection and the data connection of its PASV).
     CFtpClient client(objects.Context());
     client.Open(L"ftp://user:secret@example.org/dir/file.bin");
-    bool ok = client.Connect() && client.Login();
+    bool ok = client.Connect() && client.Login() && client.QueryInformation();
     CheckReply(client);
-    if (ok) {
-      ok = client.QueryInformation();
-      CheckReply(client);
-    }
     if (ok) {
       FUZZ_CHECK(objects.transfer.Size() <= static_cast<uint64_t>(INT64_MAX));
       // Refused restarts are no error: the file then comes in one part.
@@ -85,10 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(objects.transfer.Parts() == 1);
       }
       CheckReply(client);
-      ok = objects.transfer.Error() == 0 && client.OpenData(1000) != nullptr;
-      CheckReply(client);
+      ok = objects.transfer.Error() == 0;
     }
+    client.Disconnect();
     if (!ok) FUZZ_CHECK(objects.transfer.Error() != 0);
+    if (ok) {
+      CTransferInfo part;
+      part.SetMaster(&objects.transfer);
+      part.SetResumeMode(objects.transfer.GetResumeMode());
+      CFtpClient partClient(objects.Context().WithTransfer(&part));
+      partClient.Open(L"ftp://user:secret@example.org/dir/file.bin");
+      const bool opened =
+          partClient.Connect() && partClient.Login() && partClient.OpenData(1000) != nullptr;
+      CheckReply(partClient);
+      if (!opened) FUZZ_CHECK(part.Error() != 0);
+    }
   }
   {
     // The site explorer: a listing of a folder on a connection of its own.

@@ -5,11 +5,13 @@
 // an offset against those answers, directly or (for every third input length) through an HTTP
 // proxy. A failure must leave an error, the values read must lie in their documented ranges,
 // and every request sent must be well formed whatever came back.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "download/transfer_info.h"
 #include "net/http_client.h"
 #include "net/http_response.h"
 #include "net/internet_url.h"
@@ -49,11 +51,16 @@ void ParseInPlace(std::string_view block) {
   ParseContentLength(block, length);
   const uint64_t date = ParseLastModified(block);
   FUZZ_CHECK(date == ~uint64_t{0} || date < 253402300800u + 86400);  // before the year 10000
+  int64_t total = 0;
+  if (ParseContentRangeTotal(block, total)) FUZZ_CHECK(total >= 0);
+  const auto trimmed = [](const std::string& text) {
+    return text.find('\n') == std::string::npos &&
+           (text.empty() || (!std::isspace(static_cast<unsigned char>(text.front())) &&
+                             !std::isspace(static_cast<unsigned char>(text.back()))));
+  };
   std::string text;
-  if (ParseLocation(block, text)) {
-    FUZZ_CHECK(text.find('\n') == std::string::npos);
-    FUZZ_CHECK(text.empty() || (text.front() != ' ' && text.front() != '/'));
-  }
+  if (ParseLocation(block, text)) FUZZ_CHECK(trimmed(text));
+  if (FindEntityTag(block, text)) FUZZ_CHECK(trimmed(text));
   if (FindSetCookie(block, text)) FUZZ_CHECK(text.find('\n') == std::string::npos);
 }
 
@@ -103,22 +110,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     http.m_port = 3128;
     objects.settings.SetHttpProxy(http);
   }
-  // As the transfer worker does: one client learns the file, a part's client opens its body
-  // at an offset on a connection of its own, at the address the redirects led to.
+  // As the transfer worker does: one client learns the file; a part's client, with a
+  // description of its own whose master is the transfer's, opens the body at an offset on a
+  // connection of its own, at the address the redirects led to.
   objects.transfer.SetUrl(L"http://user:secret@example.org/dir/file.bin");
   CHttpClient client(objects.Context());
   client.Open(objects.transfer.Url());
-  bool ok = client.Connect() && client.QueryInformation();
+  const bool queried = client.Connect() && client.QueryInformation();
   FUZZ_CHECK(client.ReplyCode() <= 999);
   client.Disconnect();
-  if (ok) {
+  if (!queried) FUZZ_CHECK(objects.transfer.Error() != 0);
+  if (queried) {
     FUZZ_CHECK(objects.transfer.Size() <= static_cast<uint64_t>(INT64_MAX));
-    CHttpClient part(objects.Context());
-    part.Open(objects.transfer.Url());
-    ok = part.Connect() && part.OpenData(1000) != nullptr;
-    FUZZ_CHECK(part.ReplyCode() <= 999);
+    CTransferInfo part;
+    part.SetMaster(&objects.transfer);
+    CHttpClient partClient(objects.Context().WithTransfer(&part));
+    partClient.Open(objects.transfer.Url());
+    const bool opened = partClient.Connect() && partClient.OpenData(1000) != nullptr;
+    FUZZ_CHECK(partClient.ReplyCode() <= 999);
+    if (!opened) FUZZ_CHECK(part.Error() != 0);
   }
-  if (!ok) FUZZ_CHECK(objects.transfer.Error() != 0);
 
   const std::string authorization =
       "Authorization: Basic " + WideToLocal(CInternetURL::Base64(L"user:secret"));

@@ -3,7 +3,8 @@
 // the same scheme, host, port and credentials, and the same path up to its trailing slashes
 // (the printed form always ends in one), for every address with a known scheme and a host
 // without white space.
-// Also checks the escaper and the Base64 encoder.
+// Also checks the escaper and its decoder, the Base64 encoder, and the resolution of the text as
+// a redirect's reference.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,42 @@ void CheckBase64(const std::wstring& text) {
   }
 }
 
+// Whether a reference names its own scheme (RFC 3986: a letter, then letters, digits, "+", "-"
+// or ".", then ":") or its own server ("//").
+bool NamesItsServer(const std::wstring& reference) {
+  if (reference.starts_with(L"//")) return true;
+  const auto letter = [](wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+  };
+  size_t at = 0;
+  while (
+      at < reference.size() &&
+      (letter(reference[at]) ||
+       (at > 0 && std::wstring_view(L"0123456789+-.").find(reference[at]) != std::wstring::npos)))
+    ++at;
+  return at > 0 && at < reference.size() && reference[at] == L':';
+}
+
+// A redirect's target as the HTTP client resolves it: a reference that names no server of its
+// own stays on the current one, and a resolved address resolves to itself.
+void CheckResolve(const std::wstring& reference) {
+  static const std::wstring kBase = L"http://user:secret@example.org:8080/dir/a.bin?q=1";
+  const std::wstring target = CInternetURL::Resolve(kBase, reference);
+  FUZZ_CHECK(CInternetURL::Resolve(kBase, target) == target);
+  if (NamesItsServer(reference)) return;
+  const CInternetURL resolved(target);
+  FUZZ_CHECK(resolved.GetScheme() == ferrow::Scheme::kHttp);
+  FUZZ_CHECK(resolved.Host() == L"example.org" && resolved.Port() == 8080);
+  FUZZ_CHECK(resolved.User() == L"user" && resolved.Password() == L"secret");
+}
+
+// Escaping and decoding again gives the text back, wherever the text survives the local
+// character set at all.
+void CheckUnescape(const std::wstring& text) {
+  if (ferrow::LocalToWide(ferrow::WideToLocal(text)) != text) return;
+  FUZZ_CHECK(CInternetURL::Unescape(CInternetURL::Escape(text)) == text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckEscape(text);
   CheckBase64(first.User() + L":" + first.Password());
+  CheckResolve(text);
+  CheckUnescape(text);
 
   // The printed form is meant for addresses without a file name (sites, folders). An address
   // of another scheme prints without a prefix and so cannot keep its scheme; one without a
