@@ -10,22 +10,19 @@
 #include <thread>
 #include <utility>
 
+#include "app/ferrow_app.h"
+#include "app/settings.h"
 #include "console/progress_display.h"
 #include "download/download_info.h"
-#include "download/download_manager.h"
-#include "download/file_transfer_factory.h"
-#include "download/log_info.h"
-#include "download/log_list.h"
-#include "download/transfer.h"
 #include "l10n/resource_manager.h"
 #include "net/event_list.h"
+#include "net/log_info.h"
 #include "platform/error_code.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
+#include "shell/shell_front_end.h"
 #include "sites/listing_printer.h"
-#include "store/application_data.h"
-#include "store/settings.h"
 
 namespace ferrow {
 namespace {
@@ -33,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool IsAtRest(int32_t status) {
+bool IsAtRest(DownloadStatus status) {
   return status == DownloadStatus::kCompleted || status == DownloadStatus::kFailed ||
          status == DownloadStatus::kStopped;
 }
@@ -59,6 +56,14 @@ class RateWindow {
 
  private:
   std::deque<std::pair<Clock::time_point, uint64_t>> m_samples;
+};
+
+// ferrow-get has no windows: a start-up failure is a line on standard error.
+class ConsoleFrontEnd : public IShellFrontEnd {
+ public:
+  void ShowStartupError(const std::wstring& text) override {
+    std::fprintf(stderr, "ferrow-get: %s\n", PrintableLocal(WideToLocal(text)).c_str());
+  }
 };
 
 // How often the view changes: live on a terminal, every few seconds into a log.
@@ -115,26 +120,28 @@ std::string CConsoleApp::ErrorMessage(int32_t error) const {
   return text.empty() ? std::string(code) : PrintableLocal(text) + " (" + code + ")";
 }
 
-void CConsoleApp::PrintNotices(CDownloadInfo& record, const std::string& name) {
-  ITransfer* transfer = m_manager ? m_manager->FindTransfer(record) : nullptr;
-  if (!transfer || !m_display) return;
+void CConsoleApp::PrintNotices(const Guid& id, const std::string& name) {
+  if (!m_app || !m_display) return;
   // Nobody else reads the log here; the protocol lines stay unprinted.
-  for (const CLogInfo& line : transfer->Log().TakeAll()) {
+  for (const CLogInfo& line : m_app->TakeDownloadLog(id)) {
     if (line.Kind() == LogKind::kNotice)
       m_display->Print(name + ": " + WideToLocal(PrintableText(line.Text())));
   }
 }
 
-void CConsoleApp::OnDownloadMessage(uint32_t event, CDownloadInfo& record) {
+void CConsoleApp::OnDownloadEvent(const Guid& id, TransferEvent event) {
+  DownloadSnapshot snapshot;
+  if (!m_app || !m_app->GetDownload(id, snapshot)) return;
+  const CDownloadInfo& record = snapshot.record;
   const std::string name = WideToLocal(PrintableText(record.m_name));
-  if (event == TransferEvent::kLog || event == TransferEvent::kFinished) PrintNotices(record, name);
+  if (event == TransferEvent::kLog || event == TransferEvent::kFinished) PrintNotices(id, name);
   if (event == TransferEvent::kLoginRequired) {
     // Nobody to ask: give up this download; the login belongs into the URL.
     if (m_display)
       m_display->Print(name +
                        ": the server asks for a login; put it into the URL "
                        "(ftp://USER:PASSWORD@HOST/...)");
-    if (m_manager) m_manager->AnswerLogin(record, 0);
+    m_app->AnswerLogin(id, {});
     return;
   }
   if (event != TransferEvent::kFinished || !m_display) return;
@@ -179,15 +186,15 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "ferrow-get: skipped '%s' (not an http:// or ftp:// URL)\n",
                  PrintableLocal(CConsoleOptions::MaskPassword(line)).c_str());
 
-  // The application data lives in memory only: nothing is loaded from or saved to the data
+  // The application's data lives in memory only: nothing is loaded from or saved to the data
   // folder but the settings, which are only read.
-  CApplicationData data;
-  LoadSettings(data.m_settings);
-  m_options.ApplyTo(data.m_settings);
-  data.m_settings.m_startQueue = false;
+  CSettings settings;
+  LoadSettings(settings);
+  m_options.ApplyTo(settings);
+  settings.m_startQueue = false;
   // A stored 0 would leave every download waiting for ever.
-  if (data.m_settings.m_maxDownloads < 1) data.m_settings.m_maxDownloads = 1;
-  LoadLanguage(data.m_settings);
+  if (settings.m_maxDownloads < 1) settings.m_maxDownloads = 1;
+  LoadLanguage(settings);
 
   std::error_code error;
   fs::path folder = m_options.m_directory.empty() ? fs::current_path(error)
@@ -198,55 +205,69 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     return kExitUsage;
   }
 
-  CFileTransferFactory factory;
-  CDownloadManager manager(data, factory);
-  manager.SetDownloadSaver([] {});
+  ConsoleFrontEnd frontEnd;
+  CFerrowApp app(frontEnd, CResourceManager::Instance());
+  app.StartInMemory(settings);
   const bool terminal = IsErrorTerminal();
   CProgressDisplay display(terminal, terminal ? GetTerminalColumns() : 200);
   m_display = &display;
-  m_manager = &manager;
-  manager.AddListener(this);
-  manager.Create();
+  m_app = &app;
+  app.AddListener(this);
 
-  std::vector<CDownloadInfo*> records;
+  std::vector<Guid> ids;
   for (const std::string& url : m_options.m_urls) {
     const std::string name = m_options.m_outputFile.empty() ? CConsoleOptions::FileNameForUrl(url)
                                                             : m_options.m_outputFile;
     const fs::path target = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
-    CDownloadInfo record(LocalToWide(url), Guid(), LocalToWide(target.lexically_normal().string()));
-    records.push_back(&manager.AddAndQueue(record));
+    ids.push_back(app.AddDownload(
+        {LocalToWide(url), Guid(), LocalToWide(target.lexically_normal().string()), L""}, false));
   }
   InstallInterruptFlag();
-  manager.StartQueue();
+  app.StartQueue();
 
-  std::map<const CDownloadInfo*, RateWindow> rates;
+  auto snapshots = [&] {
+    std::vector<DownloadSnapshot> result;
+    for (const Guid& id : ids) {
+      DownloadSnapshot snapshot;
+      if (app.GetDownload(id, snapshot)) result.push_back(snapshot);
+    }
+    return result;
+  };
+  std::map<Guid, RateWindow> rates;
   auto rows = [&] {
     std::vector<ProgressRow> result;
     const auto now = Clock::now();
-    for (CDownloadInfo* record : records) {
+    for (const Guid& id : ids) {
+      DownloadSnapshot snapshot;
+      if (!app.GetDownload(id, snapshot)) continue;
+      const CDownloadInfo& record = snapshot.record;
       ProgressRow row;
-      row.name = WideToLocal(PrintableText(record->m_name));
-      row.status = record->m_status;
-      row.done = record->m_done;
-      row.size = record->m_size;
-      row.speed = record->m_speed;
-      row.left = record->m_left;
-      if (!IsAtRest(record->m_status)) {
-        RateWindow& window = rates[record];
-        window.Add(now, record->m_done);
+      row.name = WideToLocal(PrintableText(record.m_name));
+      row.status = record.m_status;
+      row.done = record.m_done;
+      row.size = record.m_size;
+      row.speed = record.m_speed;
+      row.left = record.m_left;
+      if (!IsAtRest(record.m_status)) {
+        RateWindow& window = rates[id];
+        window.Add(now, record.m_done);
         if (const int64_t rate = window.Rate(); rate >= 0) {
           row.speed = static_cast<int32_t>(std::min<int64_t>(rate, INT32_MAX));
-          const bool sizeKnown = record->m_size != kUnknownSize && record->m_size >= record->m_done;
+          const bool sizeKnown = record.m_size != kUnknownSize && record.m_size >= record.m_done;
           row.left = rate > 0 && sizeKnown
-                         ? static_cast<int32_t>((record->m_size - record->m_done) / rate)
+                         ? static_cast<int32_t>((record.m_size - record.m_done) / rate)
                          : -1;
         }
       }
-      if (ITransfer* transfer = manager.FindTransfer(*record))
-        row.connections = IsAtRest(record->m_status) ? 0 : transfer->GetConnectionCount();
+      row.connections = IsAtRest(record.m_status) ? 0 : snapshot.connections;
       result.push_back(row);
     }
     return result;
+  };
+  const auto finish = [&] {
+    m_display = nullptr;
+    m_app = nullptr;
+    app.RemoveListener(this);
   };
 
   const auto interval = terminal ? std::chrono::duration_cast<Clock::duration>(kTerminalInterval)
@@ -254,42 +275,42 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
   auto nextShow = Clock::now() + (terminal ? interval : std::chrono::seconds(1));
   int exitCode = kExitCompleted;
   for (;;) {
-    manager.GetTimerHost().Poll();
+    app.Poll();
     if (const int signal = GetInterruptSignal()) {
-      manager.StopAll();
+      app.StopAllDownloads();
       if (!m_options.m_quiet && terminal) display.Show(rows());
       display.Finish();
       std::fprintf(stderr,
                    "ferrow-get: interrupted; every transfer was stopped and its temporary file "
                    "(.fr) kept.\nRun the same command again to resume.\n");
-      m_display = nullptr;
-      m_manager = nullptr;
+      finish();
       return 128 + signal;
     }
-    if (std::all_of(records.begin(), records.end(),
-                    [](const CDownloadInfo* record) { return IsAtRest(record->m_status); }))
+    // A download is over when its worker has ended with a status at rest: between two attempts
+    // of one worker the status may read Failed for a moment.
+    const std::vector<DownloadSnapshot> now = snapshots();
+    if (std::all_of(now.begin(), now.end(), [](const DownloadSnapshot& snapshot) {
+          return !snapshot.transferRunning && IsAtRest(snapshot.record.m_status);
+        }))
       break;
     if (!m_options.m_quiet && Clock::now() >= nextShow) {
       display.Show(rows());
       nextShow = Clock::now() + interval;
     }
-    int64_t wait = manager.GetTimerHost().MillisecondsToNext();
+    int64_t wait = app.MillisecondsToNext();
     if (wait < 0 || wait > 100) wait = 100;
     std::this_thread::sleep_for(std::chrono::milliseconds(wait));
   }
   if (!m_options.m_quiet && terminal) display.Show(rows());
   display.Finish();
-  for (const CDownloadInfo* record : records)
-    if (record->m_status != DownloadStatus::kCompleted) exitCode = kExitFailed;
-  if (exitCode != kExitCompleted && records.size() > 1) {
-    size_t failed = 0;
-    for (const CDownloadInfo* record : records)
-      if (record->m_status != DownloadStatus::kCompleted) ++failed;
-    std::fprintf(stderr, "ferrow-get: %zu of %zu downloads failed\n", failed, records.size());
-  }
-  m_display = nullptr;
-  m_manager = nullptr;
-  manager.RemoveListener(this);
+  const std::vector<DownloadSnapshot> done = snapshots();
+  size_t failed = 0;
+  for (const DownloadSnapshot& snapshot : done)
+    if (snapshot.record.m_status != DownloadStatus::kCompleted) ++failed;
+  if (failed != 0) exitCode = kExitFailed;
+  if (failed != 0 && done.size() > 1)
+    std::fprintf(stderr, "ferrow-get: %zu of %zu downloads failed\n", failed, done.size());
+  finish();
   return exitCode;
 }
 
