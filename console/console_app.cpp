@@ -21,6 +21,7 @@
 #include "download/download_info.h"
 #include "download/file_transfer_factory.h"
 #include "download/ordered_output.h"
+#include "l10n/message_format.h"
 #include "l10n/resource_manager.h"
 #include "net/cookie_file.h"
 #include "net/event_list.h"
@@ -90,17 +91,33 @@ void CConsoleApp::LoadSettings(CSettings& settings) {
   settings.SetDefaults();
   const std::string path = GetSettingsPath();
   CSettings stored = settings;
+  m_settingsProblem = 0;
   switch (stored.LoadDetailed(path)) {
     case XmlLoadStatus::kLoaded:
       settings = stored;
       break;
     case XmlLoadStatus::kNoFile:
       break;
-    default:
-      std::fprintf(stderr, "ferrow-get: %s cannot be read; using the built-in defaults\n",
-                   PrintableLocal(path).c_str());
+    case XmlLoadStatus::kUnreadable:
+      m_settingsProblem = kTextUnreadable;
+      break;
+    case XmlLoadStatus::kMalformed:
+      m_settingsProblem = kTextMalformed;
       break;
   }
+}
+
+void CConsoleApp::ReportSettingsProblem() const {
+  // Said only once the language is known, in its words.
+  if (m_settingsProblem != 0)
+    std::fprintf(stderr, "ferrow-get: %s\n",
+                 Text(kTextSettingsUnusable, {LocalToWide(PrintableLocal(GetSettingsPath())),
+                                              LocalToWide(Text(m_settingsProblem))})
+                     .c_str());
+}
+
+std::string CConsoleApp::Text(uint32_t number, std::initializer_list<CMessageArg> args) {
+  return WideToLocal(CResourceManager::Instance().FormatMessage(number, args));
 }
 
 void CConsoleApp::LoadLanguage(const CSettings& settings) {
@@ -120,14 +137,82 @@ void CConsoleApp::LoadLanguage(const CSettings& settings) {
   if (!load(chosen)) load(CResourceManager::kEnglishFile);
 }
 
-std::string CConsoleApp::ErrorMessage(int32_t error) const {
-  const uint32_t value = static_cast<uint32_t>(error);
-  std::string text = WideToLocal(CResourceManager::Instance().ErrorText(value));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+std::string CConsoleApp::ErrorWords(int32_t error) {
+  std::string text =
+      WideToLocal(CResourceManager::Instance().ErrorText(static_cast<uint32_t>(error)));
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
     text.pop_back();
+  return PrintableLocal(text);
+}
+
+std::string CConsoleApp::ErrorCode(int32_t error) {
+  const uint32_t value = static_cast<uint32_t>(error);
   char code[64];
   std::snprintf(code, sizeof code, "error %u/%u", ErrorCategoryOf(value), ErrorCodeOf(value));
-  return text.empty() ? std::string(code) : PrintableLocal(text) + " (" + code + ")";
+  return code;
+}
+
+std::string CConsoleApp::ErrorMessage(int32_t error) const {
+  const std::string words = ErrorWords(error);
+  return words.empty() ? ErrorCode(error) : words + " (" + ErrorCode(error) + ")";
+}
+
+std::string CConsoleApp::FailureText(const CDownloadInfo& record) const {
+  const uint32_t value = static_cast<uint32_t>(record.m_error);
+  // The error number stays in every wording, for a search.
+  const std::string code = " (" + ErrorCode(record.m_error) + ")";
+  const std::wstring text = LocalToWide(ErrorWords(record.m_error));
+  const CInternetURL url(record.m_url);
+  const std::wstring server =
+      PrintableText(url.Host()) + L":" + std::to_wstring(static_cast<int>(url.Port()));
+  const CProxyInfo* proxy = ProxyFor(url);
+  auto named = [](const CProxyInfo& info) {
+    return PrintableText(info.m_server) + L":" + std::to_wstring(info.m_port);
+  };
+  switch (ErrorCategoryOf(value)) {
+    case kCategorySocket:
+      // A connection through a proxy is a connection to the proxy.
+      return (proxy != nullptr ? Text(kTextProxy, {text, named(*proxy)})
+                               : Text(kTextServer, {text, server})) +
+             code;
+    case kCategorySocks:
+      return Text(kTextProxy, {text, named(m_settings.m_socksProxy)}) + code;
+    case kCategoryHttp:
+      if (ErrorCodeOf(value) == 407)
+        return Text(kTextProxy, {text, named(m_settings.m_httpProxy)}) + code;
+      return Text(kTextServer, {text, server}) + code;
+    case kCategoryFtp:
+      return Text(kTextServer, {text, server}) + code;
+    default:
+      break;
+  }
+  switch (ErrorCodeOf(value)) {
+    case SystemCode::kFileNotFound:
+    case SystemCode::kPathNotFound:
+    case SystemCode::kAccessDenied:
+    case SystemCode::kLockViolation:
+    case SystemCode::kHandleDiskFull:
+    case SystemCode::kDiskFull:
+    case SystemCode::kFileExists:
+    case SystemCode::kInvalidName:
+    case SystemCode::kDirNotEmpty:
+    case SystemCode::kAlreadyExists:
+    case SystemCode::kFilenameTooLong:
+    case SystemCode::kFileTooLarge:
+    case SystemCode::kDirectory:
+      return Text(kTextFile, {text, PrintableText(record.m_file)}) + code;
+    default:
+      return ErrorMessage(record.m_error);
+  }
+}
+
+const CProxyInfo* CConsoleApp::ProxyFor(const CInternetURL& url) const {
+  if (m_settings.m_proxyBypass.Matches(url.Host())) return nullptr;
+  if (m_settings.m_socksProxy.m_enabled) return &m_settings.m_socksProxy;
+  if (m_settings.m_httpProxy.m_enabled && url.GetScheme() == Scheme::kHttp)
+    return &m_settings.m_httpProxy;
+  return nullptr;
 }
 
 void CConsoleApp::PrintNotices(const Guid& id, const std::string& name) {
@@ -146,11 +231,16 @@ void CConsoleApp::OnDownloadEvent(const Guid& id, TransferEvent event) {
   const std::string name = WideToLocal(PrintableText(record.m_name));
   if (event == TransferEvent::kLog || event == TransferEvent::kFinished) PrintNotices(id, name);
   if (event == TransferEvent::kLoginRequired) {
-    // Nobody to ask: give up this download; the login belongs into the URL.
+    // Nobody to ask: give up this download. A login that was given and refused needs another
+    // one, not the hint where to put it.
+    const CInternetURL url(record.m_url);
+    const std::wstring host = PrintableText(url.Host());
+    const bool loginGiven = !url.User().empty() || m_settings.m_siteLogins.Find(url.Host());
+    const bool ftp = url.GetScheme() == Scheme::kFtp;
     if (m_display)
-      m_display->Print(name +
-                       ": the server asks for a login; put it into the URL "
-                       "(ftp://USER:PASSWORD@HOST/...)");
+      m_display->Print(loginGiven ? Text(kTextLoginRefused, {LocalToWide(name), host})
+                                  : Text(kTextLoginNeeded,
+                                         {LocalToWide(name), host, ftp ? L"ftp" : L"http", host}));
     m_app->AnswerLogin(id, {});
     return;
   }
@@ -158,10 +248,12 @@ void CConsoleApp::OnDownloadEvent(const Guid& id, TransferEvent event) {
   if (record.m_status == DownloadStatus::kCompleted) {
     // On a terminal the block counts them: a line each would scroll a long list away.
     if (!m_options.m_quiet && !m_terminal)
-      m_display->Print(name + ": completed, " + CProgressDisplay::FormatBytes(record.m_done) +
-                       " in " + CProgressDisplay::FormatDuration(record.m_elapsed));
+      m_display->Print(
+          Text(kTextCompleted,
+               {LocalToWide(name), LocalToWide(CProgressDisplay::FormatBytes(record.m_done)),
+                LocalToWide(CProgressDisplay::FormatDuration(record.m_elapsed))}));
   } else if (record.m_status == DownloadStatus::kFailed) {
-    m_display->Print(name + ": failed: " + ErrorMessage(record.m_error));
+    m_display->Print(Text(kTextFailed, {LocalToWide(name), LocalToWide(FailureText(record))}));
   }
 }
 
@@ -209,9 +301,41 @@ bool CConsoleApp::LoadCookieFile(CSettings& settings) const {
   return true;
 }
 
+bool CConsoleApp::CheckTargets(const fs::path& folder) const {
+  // Said before anything starts, so that no temporary file is left beside the mistake.
+  std::error_code error;
+  if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
+    std::fprintf(stderr, "ferrow-get: %s\n",
+                 Text(kTextNotAFolder, {LocalToWide(PrintableLocal(folder.string()))}).c_str());
+    return false;
+  }
+  if (m_options.m_outputFile.empty() || m_options.m_outputFile == "-") return true;
+  const fs::path target = fs::path(m_options.m_outputFile).is_absolute()
+                              ? fs::path(m_options.m_outputFile)
+                              : folder / m_options.m_outputFile;
+  if (fs::is_directory(target, error)) {
+    std::fprintf(
+        stderr, "ferrow-get: %s\n",
+        Text(kTextIsAFolder, {LocalToWide(PrintableLocal(m_options.m_outputFile))}).c_str());
+    return false;
+  }
+  // Any part of the way that is there must be a folder.
+  for (fs::path parent = target.lexically_normal().parent_path();
+       !parent.empty() && parent != parent.root_path(); parent = parent.parent_path()) {
+    if (fs::exists(parent, error) && !fs::is_directory(parent, error)) {
+      std::fprintf(stderr, "ferrow-get: %s\n",
+                   Text(kTextNotAFolder, {LocalToWide(PrintableLocal(parent.string()))}).c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 int CConsoleApp::ListFolder() {
-  CSettings settings;
+  CSettings& settings = m_settings;
   LoadSettings(settings);
+  LoadLanguage(settings);
+  ReportSettingsProblem();
   m_options.ApplyTo(settings);
   InstallInterruptFlag();
   const int result = PrintRemoteListing(
@@ -237,18 +361,22 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     return kExitCompleted;
   }
   if (!m_options.m_listUrl.empty()) return ListFolder();
+  // The application's data lives in memory only: nothing is loaded from or saved to the data
+  // folder but the settings, which are only read.
+  CSettings& settings = m_settings;
+  LoadSettings(settings);
+  LoadLanguage(settings);
+  ReportSettingsProblem();
   for (const CConsoleOptions::SkippedLine& line : m_options.GetSkippedLines())
-    std::fprintf(stderr, "ferrow-get: skipped '%s' (%s)\n",
-                 PrintableLocal(CConsoleOptions::MaskPassword(line.text)).c_str(),
-                 line.why.c_str());
+    std::fprintf(
+        stderr, "ferrow-get: %s\n",
+        Text(kTextSkipped, {LocalToWide(PrintableLocal(CConsoleOptions::MaskPassword(line.text))),
+                            LocalToWide(line.why)})
+            .c_str());
   // A list with nothing to fetch but bad lines has failed.
   if (m_options.m_urls.empty()) return kExitFailed;
   const int listStatus = m_options.GetSkippedLines().empty() ? kExitCompleted : kExitFailed;
 
-  // The application's data lives in memory only: nothing is loaded from or saved to the data
-  // folder but the settings, which are only read.
-  CSettings settings;
-  LoadSettings(settings);
   if (!m_options.m_noProxy) {
     const ProxyEnvironment environment = ProxyEnvironment::Read(std::getenv);
     if (!environment.problem.empty())
@@ -262,7 +390,6 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
   settings.m_startQueue = false;
   // A stored 0 would leave every download waiting for ever.
   if (settings.m_maxDownloads < 1) settings.m_maxDownloads = 1;
-  LoadLanguage(settings);
 
   std::error_code error;
   fs::path folder = m_options.m_directory.empty() ? fs::current_path(error)
@@ -272,6 +399,7 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
                  PrintableLocal(m_options.m_directory).c_str());
     return kExitUsage;
   }
+  if (!CheckTargets(folder)) return kExitUsage;
 
   ConsoleFrontEnd frontEnd;
   TransferOptions transferOptions;
@@ -366,9 +494,7 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
       app.StopAllDownloads();
       if (!m_options.m_quiet && terminal) display.Show(rows(true));
       display.Finish();
-      std::fprintf(stderr,
-                   "ferrow-get: interrupted; every transfer was stopped and its temporary file "
-                   "(.fr) kept.\nRun the same command again to resume.\n");
+      std::fprintf(stderr, "ferrow-get: %s\n", Text(kTextInterrupted).c_str());
       finish();
       return 128 + signal;
     }
@@ -397,7 +523,10 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     if (snapshot.record.m_status != DownloadStatus::kCompleted) ++failed;
   if (failed != 0 || listStatus != kExitCompleted) exitCode = kExitFailed;
   if (failed != 0 && done.size() > 1)
-    std::fprintf(stderr, "ferrow-get: %zu of %zu downloads failed\n", failed, done.size());
+    std::fprintf(stderr, "ferrow-get: %s\n",
+                 Text(kTextSomeFailed,
+                      {static_cast<unsigned long>(failed), static_cast<unsigned long>(done.size())})
+                     .c_str());
   finish();
   return exitCode;
 }
