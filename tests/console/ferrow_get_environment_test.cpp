@@ -136,6 +136,17 @@ TEST_F(FerrowGetTest, SocksProxyFromAllProxy) {
       << m_output;
   EXPECT_TRUE(AnyContains(socks.LogLines("REQUEST "), " 127.0.0.1:")) << socks.Log();
   EXPECT_TRUE(SameAsPattern(m_folder / "b.bin", 50000));
+
+  // A real proxy resolves the name it is given, with its login from the address.
+  test::SocksProxy microsocks({.user = "s", .password = "SocksSecret"});
+  FERROW_START_OR_SKIP(microsocks);
+  ASSERT_EQ(Run({"-o", "c.bin", url},
+                RunSetup::Environment({{"all_proxy", "socks5h://s:SocksSecret@127.0.0.1:" +
+                                                         std::to_string(microsocks.Port())}})),
+            0)
+      << m_output;
+  EXPECT_TRUE(SameAsPattern(m_folder / "c.bin", 50000));
+  EXPECT_EQ(m_output.find("SocksSecret"), std::string::npos) << m_output;
 }
 
 // Headers, cookies from a file and a login from ~/.netrc all reach the server.
