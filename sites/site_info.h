@@ -15,6 +15,10 @@ class CSiteInfo : public CXmlObject {
 
   void Exchange(bool store, CXmlNode& node) override;
 
+  // The site's address from protocol, server, port, user and password, without a path
+  // ("ftp://user:password@server:2121/").
+  std::wstring GetUrl() const;
+
   Guid m_id;
   std::wstring m_name;
   std::wstring m_server;
