@@ -3,20 +3,32 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <thread>
 #include <utility>
 
 #include "app/ferrow_app.h"
+#include "app/proxy_environment.h"
 #include "app/settings.h"
 #include "console/progress_display.h"
 #include "download/download_info.h"
+#include "download/existing_target.h"
+#include "download/file_transfer_factory.h"
+#include "download/ordered_output.h"
+#include "l10n/message_format.h"
 #include "l10n/resource_manager.h"
+#include "net/cookie_file.h"
 #include "net/event_list.h"
+#include "net/internet_url.h"
 #include "net/log_info.h"
+#include "net/netrc_file.h"
 #include "platform/error_code.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
@@ -80,17 +92,33 @@ void CConsoleApp::LoadSettings(CSettings& settings) {
   settings.SetDefaults();
   const std::string path = GetSettingsPath();
   CSettings stored = settings;
+  m_settingsProblem = 0;
   switch (stored.LoadDetailed(path)) {
     case XmlLoadStatus::kLoaded:
       settings = stored;
       break;
     case XmlLoadStatus::kNoFile:
       break;
-    default:
-      std::fprintf(stderr, "ferrow-get: %s cannot be read; using the built-in defaults\n",
-                   PrintableLocal(path).c_str());
+    case XmlLoadStatus::kUnreadable:
+      m_settingsProblem = kTextUnreadable;
+      break;
+    case XmlLoadStatus::kMalformed:
+      m_settingsProblem = kTextMalformed;
       break;
   }
+}
+
+void CConsoleApp::ReportSettingsProblem() const {
+  // Said only once the language is known, in its words.
+  if (m_settingsProblem != 0)
+    std::fprintf(stderr, "ferrow-get: %s\n",
+                 Text(kTextSettingsUnusable, {LocalToWide(PrintableLocal(GetSettingsPath())),
+                                              LocalToWide(Text(m_settingsProblem))})
+                     .c_str());
+}
+
+std::string CConsoleApp::Text(uint32_t number, std::initializer_list<CMessageArg> args) {
+  return WideToLocal(CResourceManager::Instance().FormatMessage(number, args));
 }
 
 void CConsoleApp::LoadLanguage(const CSettings& settings) {
@@ -110,22 +138,108 @@ void CConsoleApp::LoadLanguage(const CSettings& settings) {
   if (!load(chosen)) load(CResourceManager::kEnglishFile);
 }
 
-std::string CConsoleApp::ErrorMessage(int32_t error) const {
-  const uint32_t value = static_cast<uint32_t>(error);
-  std::string text = WideToLocal(CResourceManager::Instance().ErrorText(value));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+std::string CConsoleApp::ErrorWords(int32_t error) {
+  std::string text =
+      WideToLocal(CResourceManager::Instance().ErrorText(static_cast<uint32_t>(error)));
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
     text.pop_back();
+  return PrintableLocal(text);
+}
+
+std::string CConsoleApp::ErrorCode(int32_t error) {
+  const uint32_t value = static_cast<uint32_t>(error);
   char code[64];
   std::snprintf(code, sizeof code, "error %u/%u", ErrorCategoryOf(value), ErrorCodeOf(value));
-  return text.empty() ? std::string(code) : PrintableLocal(text) + " (" + code + ")";
+  return code;
+}
+
+std::string CConsoleApp::ErrorMessage(int32_t error) const {
+  const std::string words = ErrorWords(error);
+  return words.empty() ? ErrorCode(error) : words + " (" + ErrorCode(error) + ")";
+}
+
+std::string CConsoleApp::FailureText(const CDownloadInfo& record) const {
+  const uint32_t value = static_cast<uint32_t>(record.m_error);
+  // The error number stays in every wording, for a search.
+  const std::string code = " (" + ErrorCode(record.m_error) + ")";
+  const std::wstring text = LocalToWide(ErrorWords(record.m_error));
+  const CInternetURL url(record.m_url);
+  const std::wstring server =
+      PrintableText(url.Host()) + L":" + std::to_wstring(static_cast<int>(url.Port()));
+  const CProxyInfo* proxy = ProxyFor(url);
+  auto named = [](const CProxyInfo& info) {
+    return PrintableText(info.m_server) + L":" + std::to_wstring(info.m_port);
+  };
+  switch (ErrorCategoryOf(value)) {
+    case kCategorySocket:
+      // A connection through a proxy is a connection to the proxy.
+      return (proxy != nullptr ? Text(kTextProxy, {text, named(*proxy)})
+                               : Text(kTextServer, {text, server})) +
+             code;
+    case kCategorySocks:
+      return Text(kTextProxy, {text, named(m_settings.m_socksProxy)}) + code;
+    case kCategoryHttp:
+      if (ErrorCodeOf(value) == 407)
+        return Text(kTextProxy, {text, named(m_settings.m_httpProxy)}) + code;
+      return Text(kTextServer, {text, server}) + code;
+    case kCategoryFtp:
+      return Text(kTextServer, {text, server}) + code;
+    default:
+      break;
+  }
+  switch (ErrorCodeOf(value)) {
+    case SystemCode::kFileNotFound:
+    case SystemCode::kPathNotFound:
+    case SystemCode::kAccessDenied:
+    case SystemCode::kLockViolation:
+    case SystemCode::kHandleDiskFull:
+    case SystemCode::kDiskFull:
+    case SystemCode::kFileExists:
+    case SystemCode::kInvalidName:
+    case SystemCode::kDirNotEmpty:
+    case SystemCode::kAlreadyExists:
+    case SystemCode::kFilenameTooLong:
+    case SystemCode::kFileTooLarge:
+    case SystemCode::kDirectory:
+      return Text(kTextFile, {text, PrintableText(record.m_file)}) + code;
+    default:
+      return ErrorMessage(record.m_error);
+  }
+}
+
+const CProxyInfo* CConsoleApp::ProxyFor(const CInternetURL& url) const {
+  if (m_settings.m_proxyBypass.Matches(url.Host())) return nullptr;
+  if (m_settings.m_socksProxy.m_enabled) return &m_settings.m_socksProxy;
+  if (m_settings.m_httpProxy.m_enabled && url.GetScheme() == Scheme::kHttp)
+    return &m_settings.m_httpProxy;
+  return nullptr;
+}
+
+std::string CConsoleApp::NoticeText(const CLogInfo& line) {
+  if (line.Number() == 0) return WideToLocal(PrintableText(line.Text()));
+  // A numbered notice: the language file's words, with the texts of its argument.
+  std::vector<std::wstring> parts;
+  const std::wstring& argument = line.Argument();
+  for (size_t start = 0;;) {
+    const size_t slash = argument.find(L'/', start);
+    parts.push_back(PrintableText(argument.substr(start, slash - start)));
+    if (slash == std::wstring::npos) break;
+    start = slash + 1;
+  }
+  parts.resize(3);
+  return Text(line.Number(), {parts[0], parts[1], parts[2]});
 }
 
 void CConsoleApp::PrintNotices(const Guid& id, const std::string& name) {
   if (!m_app || !m_display) return;
   // Nobody else reads the log here; the protocol lines stay unprinted.
   for (const CLogInfo& line : m_app->TakeDownloadLog(id)) {
-    if (line.Kind() == LogKind::kNotice)
-      m_display->Print(name + ": " + WideToLocal(PrintableText(line.Text())));
+    if (line.Kind() != LogKind::kNotice) continue;
+    m_display->Print(name + ": " + NoticeText(line));
+    if (line.Number() == CExistingTarget::kAlreadyThereNotice ||
+        line.Number() == CExistingTarget::kLeftAloneNotice)
+      m_alreadyThere.insert(id);
   }
 }
 
@@ -136,27 +250,111 @@ void CConsoleApp::OnDownloadEvent(const Guid& id, TransferEvent event) {
   const std::string name = WideToLocal(PrintableText(record.m_name));
   if (event == TransferEvent::kLog || event == TransferEvent::kFinished) PrintNotices(id, name);
   if (event == TransferEvent::kLoginRequired) {
-    // Nobody to ask: give up this download; the login belongs into the URL.
+    // Nobody to ask: give up this download. A login that was given and refused needs another
+    // one, not the hint where to put it.
+    const CInternetURL url(record.m_url);
+    const std::wstring host = PrintableText(url.Host());
+    const bool loginGiven = !url.User().empty() || m_settings.m_siteLogins.Find(url.Host());
+    const bool ftp = url.GetScheme() == Scheme::kFtp;
     if (m_display)
-      m_display->Print(name +
-                       ": the server asks for a login; put it into the URL "
-                       "(ftp://USER:PASSWORD@HOST/...)");
+      m_display->Print(loginGiven ? Text(kTextLoginRefused, {LocalToWide(name), host})
+                                  : Text(kTextLoginNeeded,
+                                         {LocalToWide(name), host, ftp ? L"ftp" : L"http", host}));
     m_app->AnswerLogin(id, {});
     return;
   }
   if (event != TransferEvent::kFinished || !m_display) return;
   if (record.m_status == DownloadStatus::kCompleted) {
-    if (!m_options.m_quiet)
-      m_display->Print(name + ": completed, " + CProgressDisplay::FormatBytes(record.m_done) +
-                       " in " + CProgressDisplay::FormatDuration(record.m_elapsed));
+    // On a terminal the block counts them: a line each would scroll a long list away.
+    if (!m_options.m_quiet && !m_terminal && !m_alreadyThere.contains(id))
+      m_display->Print(
+          Text(kTextCompleted,
+               {LocalToWide(name), LocalToWide(CProgressDisplay::FormatBytes(record.m_done)),
+                LocalToWide(CProgressDisplay::FormatDuration(record.m_elapsed))}));
   } else if (record.m_status == DownloadStatus::kFailed) {
-    m_display->Print(name + ": failed: " + ErrorMessage(record.m_error));
+    m_display->Print(Text(kTextFailed, {LocalToWide(name), LocalToWide(FailureText(record))}));
   }
 }
 
+void CConsoleApp::AddNetrcLogins(CSettings& settings) const {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return;
+  std::ifstream file(std::string(home) + "/.netrc");
+  if (!file) return;
+  std::stringstream text;
+  text << file.rdbuf();
+  for (const NetrcLogin& login : ParseNetrc(text.str())) {
+    const std::wstring host = LocalToWide(login.machine);
+    // A login stored in Ferrow's settings, or one written into an address, comes first.
+    if (settings.m_siteLogins.Find(host) != nullptr) continue;
+    const bool inAddress =
+        std::any_of(m_options.m_urls.begin(), m_options.m_urls.end(), [&](const std::string& url) {
+          CInternetURL parsed(LocalToWide(url));
+          return parsed.Host() == host && !parsed.User().empty();
+        });
+    if (!inAddress)
+      settings.m_siteLogins.SetLogin(host, LocalToWide(login.login), LocalToWide(login.password),
+                                     false);
+  }
+}
+
+bool CConsoleApp::LoadCookieFile(CSettings& settings) const {
+  std::ifstream file(m_options.m_cookieFile, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "ferrow-get: cannot read the cookie file '%s'\n",
+                 PrintableLocal(m_options.m_cookieFile).c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  auto cookies = std::make_shared<CCookieFile>();
+  size_t badLine = 0;
+  if (!cookies->Parse(text.str(), badLine)) {
+    std::fprintf(stderr,
+                 "ferrow-get: line %zu of the cookie file '%s' is not a cookie (seven fields "
+                 "separated by tabs, as in cookies.txt)\n",
+                 badLine, PrintableLocal(m_options.m_cookieFile).c_str());
+    return false;
+  }
+  settings.m_cookieFile = std::move(cookies);
+  return true;
+}
+
+bool CConsoleApp::CheckTargets(const fs::path& folder) const {
+  // Said before anything starts, so that no temporary file is left beside the mistake.
+  std::error_code error;
+  if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
+    std::fprintf(stderr, "ferrow-get: %s\n",
+                 Text(kTextNotAFolder, {LocalToWide(PrintableLocal(folder.string()))}).c_str());
+    return false;
+  }
+  if (m_options.m_outputFile.empty() || m_options.m_outputFile == "-") return true;
+  const fs::path target = fs::path(m_options.m_outputFile).is_absolute()
+                              ? fs::path(m_options.m_outputFile)
+                              : folder / m_options.m_outputFile;
+  if (fs::is_directory(target, error)) {
+    std::fprintf(
+        stderr, "ferrow-get: %s\n",
+        Text(kTextIsAFolder, {LocalToWide(PrintableLocal(m_options.m_outputFile))}).c_str());
+    return false;
+  }
+  // Any part of the way that is there must be a folder.
+  for (fs::path parent = target.lexically_normal().parent_path();
+       !parent.empty() && parent != parent.root_path(); parent = parent.parent_path()) {
+    if (fs::exists(parent, error) && !fs::is_directory(parent, error)) {
+      std::fprintf(stderr, "ferrow-get: %s\n",
+                   Text(kTextNotAFolder, {LocalToWide(PrintableLocal(parent.string()))}).c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 int CConsoleApp::ListFolder() {
-  CSettings settings;
+  CSettings& settings = m_settings;
   LoadSettings(settings);
+  LoadLanguage(settings);
+  ReportSettingsProblem();
   m_options.ApplyTo(settings);
   InstallInterruptFlag();
   const int result = PrintRemoteListing(
@@ -182,19 +380,35 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     return kExitCompleted;
   }
   if (!m_options.m_listUrl.empty()) return ListFolder();
-  for (const std::string& line : m_options.GetSkippedLines())
-    std::fprintf(stderr, "ferrow-get: skipped '%s' (not an http:// or ftp:// URL)\n",
-                 PrintableLocal(CConsoleOptions::MaskPassword(line)).c_str());
-
   // The application's data lives in memory only: nothing is loaded from or saved to the data
   // folder but the settings, which are only read.
-  CSettings settings;
+  CSettings& settings = m_settings;
   LoadSettings(settings);
+  LoadLanguage(settings);
+  ReportSettingsProblem();
+  for (const CConsoleOptions::SkippedLine& line : m_options.GetSkippedLines())
+    std::fprintf(
+        stderr, "ferrow-get: %s\n",
+        Text(kTextSkipped, {LocalToWide(PrintableLocal(CConsoleOptions::MaskPassword(line.text))),
+                            LocalToWide(line.why)})
+            .c_str());
+  // A list with nothing to fetch but bad lines has failed.
+  if (m_options.m_urls.empty()) return kExitFailed;
+  const int listStatus = m_options.GetSkippedLines().empty() ? kExitCompleted : kExitFailed;
+
+  if (!m_options.m_noProxy) {
+    const ProxyEnvironment environment = ProxyEnvironment::Read(std::getenv);
+    if (!environment.problem.empty())
+      std::fprintf(stderr, "ferrow-get: %s; that proxy is not used\n",
+                   PrintableLocal(environment.problem).c_str());
+    environment.ApplyTo(settings);
+  }
+  if (!m_options.m_noNetrc) AddNetrcLogins(settings);
+  if (!m_options.m_cookieFile.empty() && !LoadCookieFile(settings)) return kExitUsage;
   m_options.ApplyTo(settings);
   settings.m_startQueue = false;
   // A stored 0 would leave every download waiting for ever.
   if (settings.m_maxDownloads < 1) settings.m_maxDownloads = 1;
-  LoadLanguage(settings);
 
   std::error_code error;
   fs::path folder = m_options.m_directory.empty() ? fs::current_path(error)
@@ -204,20 +418,35 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
                  PrintableLocal(m_options.m_directory).c_str());
     return kExitUsage;
   }
+  if (!CheckTargets(folder)) return kExitUsage;
 
   ConsoleFrontEnd frontEnd;
-  CFerrowApp app(frontEnd, CResourceManager::Instance());
+  TransferOptions transferOptions;
+  transferOptions.existing = m_options.m_existing;
+  transferOptions.continuePlain = m_options.m_continue;
+  // -o -: the one URL's bytes go to standard output, in order; no file is written.
+  const bool toStdout = m_options.m_outputFile == "-";
+  COrderedOutput output(WriteStandardOutput);
+  if (toStdout) transferOptions.output = &output;
+  CFileTransferFactory factory(transferOptions);
+  CFerrowApp::Options appOptions;
+  appOptions.transferFactory = &factory;
+  CFerrowApp app(frontEnd, CResourceManager::Instance(), appOptions);
   app.StartInMemory(settings);
   const bool terminal = IsErrorTerminal();
-  CProgressDisplay display(terminal, terminal ? GetTerminalColumns() : 200);
+  CProgressDisplay display(terminal, terminal ? GetTerminalColumns() : 200,
+                           terminal ? GetTerminalRows() : 24);
+  m_terminal = terminal;
+  if (terminal) InstallResizeFlag();
   m_display = &display;
   m_app = &app;
   app.AddListener(this);
 
   std::vector<Guid> ids;
   for (const std::string& url : m_options.m_urls) {
-    const std::string name = m_options.m_outputFile.empty() ? CConsoleOptions::FileNameForUrl(url)
-                                                            : m_options.m_outputFile;
+    const std::string name = m_options.m_outputFile.empty() || toStdout
+                                 ? CConsoleOptions::FileNameForUrl(url)
+                                 : m_options.m_outputFile;
     const fs::path target = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
     ids.push_back(app.AddDownload(
         {LocalToWide(url), Guid(), LocalToWide(target.lexically_normal().string()), L""}, false));
@@ -234,7 +463,7 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     return result;
   };
   std::map<Guid, RateWindow> rates;
-  auto rows = [&] {
+  auto rows = [&](bool interrupted = false) {
     std::vector<ProgressRow> result;
     const auto now = Clock::now();
     for (const Guid& id : ids) {
@@ -246,9 +475,13 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
       row.status = record.m_status;
       row.done = record.m_done;
       row.size = record.m_size;
-      row.speed = record.m_speed;
-      row.left = record.m_left;
-      if (!IsAtRest(record.m_status)) {
+      // Nothing is shown as measured before it has been: no speed and no time left until the
+      // display's own window has two samples.
+      row.speed = -1;
+      row.left = -1;
+      // After Ctrl+C the manager puts stopped downloads back into the queue; they stopped.
+      if (interrupted && !IsAtRest(record.m_status)) row.status = DownloadStatus::kStopped;
+      if (!IsAtRest(row.status)) {
         RateWindow& window = rates[id];
         window.Add(now, record.m_done);
         if (const int64_t rate = window.Rate(); rate >= 0) {
@@ -259,7 +492,7 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
                          : -1;
         }
       }
-      row.connections = IsAtRest(record.m_status) ? 0 : snapshot.connections;
+      row.connections = IsAtRest(row.status) ? 0 : snapshot.connections;
       result.push_back(row);
     }
     return result;
@@ -278,11 +511,9 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
     app.Poll();
     if (const int signal = GetInterruptSignal()) {
       app.StopAllDownloads();
-      if (!m_options.m_quiet && terminal) display.Show(rows());
+      if (!m_options.m_quiet && terminal) display.Show(rows(true));
       display.Finish();
-      std::fprintf(stderr,
-                   "ferrow-get: interrupted; every transfer was stopped and its temporary file "
-                   "(.fr) kept.\nRun the same command again to resume.\n");
+      std::fprintf(stderr, "ferrow-get: %s\n", Text(kTextInterrupted).c_str());
       finish();
       return 128 + signal;
     }
@@ -293,7 +524,9 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
           return !snapshot.transferRunning && IsAtRest(snapshot.record.m_status);
         }))
       break;
-    if (!m_options.m_quiet && Clock::now() >= nextShow) {
+    const bool resized = terminal && TakeResized();
+    if (resized) display.Resize(GetTerminalColumns(), GetTerminalRows());
+    if (!m_options.m_quiet && (resized || Clock::now() >= nextShow)) {
       display.Show(rows());
       nextShow = Clock::now() + interval;
     }
@@ -307,9 +540,12 @@ int CConsoleApp::Run(const std::vector<std::string>& arguments) {
   size_t failed = 0;
   for (const DownloadSnapshot& snapshot : done)
     if (snapshot.record.m_status != DownloadStatus::kCompleted) ++failed;
-  if (failed != 0) exitCode = kExitFailed;
+  if (failed != 0 || listStatus != kExitCompleted) exitCode = kExitFailed;
   if (failed != 0 && done.size() > 1)
-    std::fprintf(stderr, "ferrow-get: %zu of %zu downloads failed\n", failed, done.size());
+    std::fprintf(stderr, "ferrow-get: %s\n",
+                 Text(kTextSomeFailed,
+                      {static_cast<unsigned long>(failed), static_cast<unsigned long>(done.size())})
+                     .c_str());
   finish();
   return exitCode;
 }
